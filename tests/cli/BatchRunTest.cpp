@@ -96,5 +96,31 @@ TEST_F(BatchRunTest, ListsEachAddressUnderItsLineAndRefusesWhatCannotWork) {
     EXPECT_EQ(PictureRequests(kFakeHuabanPictureHost), 0u);
 }
 
+TEST_F(BatchRunTest, AnInputWithoutAddressesIsAFailureNotAnEmptySuccess) {
+    const ProcessResult comments = Cli({"list", "-i", InputFile("# nothing to follow\n\n")});
+    EXPECT_EQ(comments.exitCode, 2) << comments.err;
+    EXPECT_NE(comments.err.find("no address"), std::string::npos) << comments.err;
+
+    // The list generator of a cron job died: its standard input is closed, not empty.
+    const std::vector<std::string> args{"-c", "exec \"$0\" --settings-dir \"$1\" list -i - <&-",
+                                        ALBUMORA_CLI_PATH, m_settings.path()};
+    const ProcessResult closed = RunProcess("/bin/sh", args, {}, std::chrono::seconds(30));
+    EXPECT_EQ(closed.exitCode, 2) << closed.err;
+    EXPECT_NE(closed.err.find("standard input"), std::string::npos) << closed.err;
+}
+
+TEST_F(BatchRunTest, AnAddressIsItsSiteOnlyByItsSchemeAndHost) {
+    ServeHuabanBoard(SharedTestServer(), Board("5", "alice", 300, 2));
+    for (const char* address :
+         {"http://evil.example/?http://huaban.com/boards/5/", "http://user:secret@huaban.com/boards/5/",
+          "javascript:alert('http://huaban.com/boards/5/')", "file:///tmp/http://huaban.com/boards/5/"}) {
+        const ProcessResult result = Cli({"download", address, "--save", m_save.path()});
+        EXPECT_EQ(result.exitCode, 2) << address << result.err;
+        EXPECT_NE(result.err.find("无法识别这个地址"), std::string::npos) << address << result.err;
+    }
+    EXPECT_TRUE(SharedTestServer().requests().empty());
+    EXPECT_EQ(ReadFile(m_settings.path() + "soft.dat").bytes.find("secret"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace albumora::test
